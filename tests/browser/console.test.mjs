@@ -2,8 +2,10 @@
 // playwright-core, against the real cimxmld with a password file and a MOF
 // file of its own. Walks namespace -> class -> instances -> an instance,
 // checks that a value holding markup is shown as text with no script run,
-// and that a page of another origin cannot act at /cimom with the login.
-//   node console.test.mjs CIMXMLD [SCREENSHOT_DIR]
+// edits a property (seen with the CLI), sees a refusal's status, invokes a
+// method, deletes an instance, and sees that a page of another origin
+// cannot act at /cimom with the login.
+//   node console.test.mjs CIMXMLD CIMXML_CLI [SCREENSHOT_DIR]
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
@@ -12,7 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 
-const [cimxmld, screenshots] = process.argv.slice(2);
+const [cimxmld, cli, screenshots] = process.argv.slice(2);
 const work = mkdtempSync(join(tmpdir(), "cimxml-console-"));
 const hostile = "<img src=x onerror=alert(1)>";
 
@@ -21,7 +23,7 @@ function startServer() {
   const added = spawnSync(cimxmld, ["--add-user", "admin", "--passwd", passwd], { input: "s3cret\n" });
   assert.equal(added.status, 0, String(added.stderr));
   const mof = join(work, "test.mof");
-  writeFileSync(mof, `class Test_Item { [Key] string Name; string Label; uint32 Size; };
+  writeFileSync(mof, `class Test_Item { [Key] string Name; string Label; [Write] uint32 Size; };
 instance of Test_Item { Name = "plain"; Label = "a plain item"; Size = 7; };
 instance of Test_Item { Name = "hostile"; Label = "${hostile}"; Size = 12; };
 `);
@@ -96,6 +98,32 @@ try {
   await hostileCell.click();
   await page.getByRole("heading", { name: 'Test_Item.Name="hostile"' }).waitFor();
   assert.equal(await page.getByRole("cell", { name: hostile, exact: true }).count(), 1);
+  // Deleting asks once more.
+  await page.getByRole("button", { name: "Delete" }).click();
+  await page.getByRole("button", { name: "Really delete this instance?" }).click();
+  await page.getByRole("heading", { name: "Instances of Test_Item" }).waitFor();
+  await page.getByRole("cell", { name: "plain", exact: true }).click();
+
+  // A writable property, saved alone; the CLI sees it.
+  const size = page.getByRole("textbox", { name: "Size" });
+  await size.fill("8");
+  await page.getByRole("button", { name: "Save" }).click();
+  await page.getByText("saved").waitFor();
+  const seen = spawnSync(cli, ["get-property", `http://admin:s3cret@127.0.0.1:${port}/root/cimv2:Test_Item.Name="plain"`, "Size"]);
+  assert.equal(String(seen.stdout), "Size = 8;\n", String(seen.stderr));
+  await shot("instance");
+
+  // A method, from a form built from its parameters.
+  await page.goto(`http://127.0.0.1:${port}/console/#/instances/root%2Fcimv2/CIMXML_OperatingSystem`);
+  await page.locator("tbody tr").first().click();
+  await page.getByRole("button", { name: "Invoke GetLoadAverage" }).click();
+  await page.getByText("ReturnValue = 0").waitFor();
+  await page.getByText(/^LoadAverage1 = [0-9.]+/).waitFor();
+  // The live operating system cannot be deleted: the server's status shows.
+  await page.getByRole("button", { name: "Delete" }).click();
+  await page.getByRole("button", { name: "Really delete this instance?" }).click();
+  await page.getByText("The server refused: CIM status 7").waitFor();
+
   // A refusal shows the server's status.
   await page.goto(`http://127.0.0.1:${port}/console/#/class/root%2Fcimv2/Test_Nothing`);
   await page.getByText("The server refused: CIM status 6").waitFor();
