@@ -3,7 +3,8 @@
 // file of its own. Walks namespace -> class -> instances -> an instance,
 // checks that a value holding markup is shown as text with no script run,
 // edits a property (seen with the CLI), sees a refusal's status, invokes a
-// method, follows an association, deletes an instance, and sees that a page of another origin
+// method, follows an association, deletes an instance, watches the server's
+// figures, and sees that a page of another origin
 // cannot act at /cimom with the login.
 //   node console.test.mjs CIMXMLD CIMXML_CLI [SCREENSHOT_DIR]
 import assert from "node:assert/strict";
@@ -131,6 +132,16 @@ try {
   // A refusal shows the server's status.
   await page.goto(`http://127.0.0.1:${port}/console/#/class/root%2Fcimv2/Test_Nothing`);
   await page.getByText("The server refused: CIM status 6").waitFor();
+  // The server page draws from live figures: requests made meanwhile show.
+  await page.getByRole("link", { name: "server", exact: true }).click();
+  await page.getByRole("img", { name: "requests per second" }).waitFor();
+  for (let i = 0; i < 6; i++) {
+    spawnSync(cli, ["enumerate-class-names", `http://admin:s3cret@127.0.0.1:${port}/root/cimv2`]);
+    await page.waitForTimeout(1000);
+  }
+  await page.getByRole("img", { name: "requests per second" }).getByText("EnumerateClassNames").waitFor();
+  assert.equal(await page.locator("svg.chart").count(), 3);
+  await shot("server");
   assert.deepEqual(dialogs, [], "a script from a value ran");
   assert.deepEqual(errors, []);
 
